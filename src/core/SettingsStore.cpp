@@ -27,6 +27,13 @@ const QString kApiBaseURL = QStringLiteral("apiBaseURL");
 const QString kGlobalShortcut = QStringLiteral("globalShortcut");
 const QString kPlainHttpKeyServers = QStringLiteral("plainHttpKeyServers");
 
+QString withoutTrailingSlashes(const QString& typed) {
+    QString text = typed.trimmed();
+    while (text.endsWith(u'/'))
+        text.chop(1);
+    return text;
+}
+
 }  // namespace
 
 const QStringList SettingsStore::defaultBlocklist = {
@@ -52,11 +59,21 @@ SettingsStore::SettingsStore(Defaults& defaults, SecretStore& secrets, LoginItem
     m_apiBaseURL = defaultApiBaseURL;
     if (const std::optional<QString> stored = m_defaults.string(kApiBaseURL); stored && !stored->isEmpty()) {
         // Edited by hand into something no request could use: every request would fail as if offline.
-        if (const std::optional<QString> url = apiBaseURLFrom(*stored))
+        if (const std::optional<QString> url = apiBaseURLFrom(*stored)) {
             m_apiBaseURL = *url;
-        else
+        } else if (addressFault(*stored) == AddressFault::credentials) {
+            // A token in the address would go with every request, beside the key or instead of it:
+            // the server the user chose is kept, what names the user is never sent.
+            m_storedCredentials = true;
+            m_apiBaseURL = apiBaseURLFrom(QUrl(stored->trimmed()).toString(QUrl::RemoveUserInfo))
+                               .value_or(defaultApiBaseURL);
+            m_log.write(QStringLiteral("Quillet: apiBaseURL holds a user name or password, which are not "
+                                       "sent; using ") +
+                        m_apiBaseURL);
+        } else {
             m_log.write(QStringLiteral("Quillet: apiBaseURL is not an http or https address; using ") +
                         defaultApiBaseURL);
+        }
     }
     m_globalShortcut = m_defaults.string(kGlobalShortcut).value_or(defaultGlobalShortcut);
     // Read as written, also where the file's syntax splits it (an unquoted JSON text with commas).
@@ -197,6 +214,7 @@ bool SettingsStore::setApiBaseURL(const QString& value) {
     if (!url)
         return false;
     m_apiBaseURL = *url;
+    m_storedCredentials = false;
     store(kApiBaseURL, [this, url = *url] { return m_defaults.setString(kApiBaseURL, url); });
     followServer();
     Q_EMIT changed();
@@ -236,16 +254,23 @@ void SettingsStore::setPlainHttpKeyAllowed(bool allowed) {
     Q_EMIT changed();
 }
 
-std::optional<QString> SettingsStore::apiBaseURLFrom(const QString& typed) {
-    QString text = typed.trimmed();
-    while (text.endsWith(u'/'))
-        text.chop(1);
-    const QUrl url(text, QUrl::StrictMode);
+SettingsStore::AddressFault SettingsStore::addressFault(const QString& typed) {
+    const QUrl url(withoutTrailingSlashes(typed), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty() ||
         url.hasQuery() || url.hasFragment())
+        return AddressFault::notHttp;
+    // "https://user:token@host", and also "https://@host" or "https://:@host", which say nothing
+    // yet are no address a person meant.
+    if (!url.userInfo().isEmpty() || url.authority().contains(u'@'))
+        return AddressFault::credentials;
+    return AddressFault::none;
+}
+
+std::optional<QString> SettingsStore::apiBaseURLFrom(const QString& typed) {
+    if (addressFault(typed) != AddressFault::none)
         return std::nullopt;
-    return text;
+    return withoutTrailingSlashes(typed);
 }
 
 void SettingsStore::setGlobalShortcut(const QString& value) {

@@ -105,6 +105,38 @@ TEST_F(SettingsStoreTest, ServerAddressIsAnHttpAddressOrTheDefault) {
     EXPECT_EQ(defaults.values["apiBaseURL"].toString(), "https://gateway.example/openai");
 }
 
+// A token belongs in the key field: in the address it would sit in the preferences in clear and go
+// with every request.
+TEST_F(SettingsStoreTest, AUserNameOrPasswordInTheAddressIsNeverStoredNorSent) {
+    auto store = load();
+    for (const char* typed : {"https://me:sk-123@gateway.example/v1", "https://sk-123@gateway.example",
+                              "http://:pw@127.0.0.1:8080", "https://@gateway.example"}) {
+        EXPECT_EQ(SettingsStore::addressFault(QString::fromLatin1(typed)),
+                  SettingsStore::AddressFault::credentials)
+            << typed;
+        EXPECT_FALSE(store->setApiBaseURL(QString::fromLatin1(typed))) << typed;
+    }
+    EXPECT_EQ(SettingsStore::addressFault("me:pw@gateway.example"), SettingsStore::AddressFault::notHttp);
+    EXPECT_EQ(SettingsStore::addressFault(" https://gateway.example/v1/ "),
+              SettingsStore::AddressFault::none);
+    EXPECT_FALSE(defaults.values.contains("apiBaseURL"));
+
+    // One already in the preferences: the server the user chose, without what names the user.
+    const QString stored = QStringLiteral(" https://me:sk-123@gateway.example:8443/v1/ ");
+    defaults.values["apiBaseURL"] = stored;
+    log.lines.clear();
+    auto held = load();
+    EXPECT_EQ(held->apiBaseURL(), "https://gateway.example:8443/v1");
+    EXPECT_TRUE(held->storedAddressHeldCredentials());
+    EXPECT_THAT(log.lines,
+                ElementsAre("Quillet: apiBaseURL holds a user name or password, which are not sent; "
+                            "using https://gateway.example:8443/v1"));
+    EXPECT_EQ(defaults.values["apiBaseURL"].toString(), stored) << "left for the user to take out";
+    EXPECT_TRUE(held->setApiBaseURL(held->apiBaseURL()));
+    EXPECT_FALSE(held->storedAddressHeldCredentials());
+    EXPECT_EQ(defaults.values["apiBaseURL"].toString(), "https://gateway.example:8443/v1");
+}
+
 TEST_F(SettingsStoreTest, EveryWriteStoresAndAnnounces) {
     auto store = load();
     QSignalSpy spy(store.get(), &SettingsStore::changed);
