@@ -20,7 +20,7 @@ TEST_F(ServerAddressSettingsTest, AnAddressWithAUserNameOrPasswordIsRefusedAndOn
     EXPECT_EQ(store.apiBaseURL(), "https://api.openai.com");
 
     defaults.values["apiBaseURL"] = QStringLiteral("https://me:sk-1@gateway.example/v1");
-    SettingsStore saved(defaults, secrets, loginItem, log, scheduler);
+    SettingsStore saved(defaults, secrets, autostart, log, scheduler);
     SettingsView settings(saved, checker.validator(), {});
     auto* field = child<QLineEdit>(&settings, "endpointField");
     auto* said = child<QLabel>(&settings, "endpointError");
